@@ -3,8 +3,7 @@
 #include <QDir>
 #include <QTest>
 
-class tst_ConnectionTarget : public QObject
-{
+class tst_ConnectionTarget : public QObject {
     Q_OBJECT
 
 private slots:
@@ -28,13 +27,20 @@ void tst_ConnectionTarget::fromSettings_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("database");
 
-    QTest::newRow("plain host is SQL Server") << "dbserver" << int(SqlDialect::SqlServer) << "dbserver" << 0 << "Pelkor";
-    QTest::newRow("named instance") << "HQ\\SQLEXPRESS" << int(SqlDialect::SqlServer) << "HQ\\SQLEXPRESS" << 0 << "Pelkor";
-    QTest::newRow("sqlite file") << "sqlite:/var/lib/pelkor.db" << int(SqlDialect::SQLite) << "/var/lib/pelkor.db" << 0 << "";
-    QTest::newRow("sqlite home") << "sqlite:~/p.db" << int(SqlDialect::SQLite) << QDir::homePath() + "/p.db" << 0 << "";
-    QTest::newRow("pg host") << "pgsql:10.1.2.3" << int(SqlDialect::PostgreSQL) << "10.1.2.3" << 0 << "pelkor";
-    QTest::newRow("pg host port db") << "pgsql:db.local:5433/water" << int(SqlDialect::PostgreSQL) << "db.local" << 5433 << "water";
-    QTest::newRow("pg url form") << "PGSQL://db.local:5433" << int(SqlDialect::PostgreSQL) << "db.local" << 5433 << "pelkor";
+    QTest::newRow("plain host is SQL Server")
+        << "dbserver" << int(SqlDialect::SqlServer) << "dbserver" << 0 << "Pelkor";
+    QTest::newRow("named instance")
+        << "HQ\\SQLEXPRESS" << int(SqlDialect::SqlServer) << "HQ\\SQLEXPRESS" << 0 << "Pelkor";
+    QTest::newRow("sqlite file") << "sqlite:/var/lib/pelkor.db" << int(SqlDialect::SQLite)
+                                 << "/var/lib/pelkor.db" << 0 << "";
+    QTest::newRow("sqlite home") << "sqlite:~/p.db" << int(SqlDialect::SQLite)
+                                 << QDir::homePath() + "/p.db" << 0 << "";
+    QTest::newRow("pg host") << "pgsql:10.1.2.3" << int(SqlDialect::PostgreSQL) << "10.1.2.3" << 0
+                             << "pelkor";
+    QTest::newRow("pg host port db") << "pgsql:db.local:5433/water" << int(SqlDialect::PostgreSQL)
+                                     << "db.local" << 5433 << "water";
+    QTest::newRow("pg url form") << "PGSQL://db.local:5433" << int(SqlDialect::PostgreSQL)
+                                 << "db.local" << 5433 << "pelkor";
 }
 
 void tst_ConnectionTarget::fromSettings()
@@ -51,10 +57,12 @@ void tst_ConnectionTarget::fromSettings()
 
 void tst_ConnectionTarget::hostTextRoundTrip()
 {
-    for (const QString text : {"sqlite:/tmp/a b/p.db", "pgsql:db:5433/water", "pgsql:db", "server01"}) {
+    for (const QString &text :
+        QStringList{"sqlite:/tmp/a b/p.db", "pgsql:db:5433/water", "pgsql:db", "server01"}) {
         const ConnectionTarget t = ConnectionTarget::fromSettings(text, "u", "p");
         QCOMPARE(t.hostText(), text);
-        QCOMPARE(ConnectionTarget::kindPrefix(t.kind) + ConnectionTarget::stripKindPrefix(text), text);
+        QCOMPARE(
+            ConnectionTarget::kindPrefix(t.kind) + ConnectionTarget::stripKindPrefix(text), text);
     }
 }
 
@@ -68,14 +76,32 @@ void tst_ConnectionTarget::fromUrl_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("database");
 
-    QTest::newRow("sqlite") << "sqlite:/tmp/x.db" << true << int(SqlDialect::SQLite) << "/tmp/x.db" << "sa" << "" << "";
+    QTest::newRow("sqlite") << "sqlite:/tmp/x.db" << true << int(SqlDialect::SQLite) << "/tmp/x.db"
+                            << "sa"
+                            << ""
+                            << "";
     QTest::newRow("pg full") << "pgsql://water:s%3Bcret@127.0.0.1:5433/group1" << true
-                             << int(SqlDialect::PostgreSQL) << "127.0.0.1" << "water" << "s;cret" << "group1";
-    QTest::newRow("postgresql scheme") << "postgresql://127.0.0.1" << true << int(SqlDialect::PostgreSQL)
-                                       << "127.0.0.1" << "postgres" << "" << "pelkor";
-    QTest::newRow("mssql") << "mssql://sa:x@hq" << true << int(SqlDialect::SqlServer) << "hq" << "sa" << "x" << "Pelkor";
-    QTest::newRow("pg without host") << "pgsql:///db" << false << 0 << "" << "" << "" << "";
-    QTest::newRow("empty sqlite path") << "sqlite:" << false << 0 << "" << "" << "" << "";
+                             << int(SqlDialect::PostgreSQL) << "127.0.0.1"
+                             << "water"
+                             << "s;cret"
+                             << "group1";
+    QTest::newRow("postgresql scheme")
+        << "postgresql://127.0.0.1" << true << int(SqlDialect::PostgreSQL) << "127.0.0.1"
+        << "postgres"
+        << ""
+        << "pelkor";
+    QTest::newRow("mssql") << "mssql://sa:x@hq" << true << int(SqlDialect::SqlServer) << "hq"
+                           << "sa"
+                           << "x"
+                           << "Pelkor";
+    QTest::newRow("pg without host") << "pgsql:///db" << false << 0 << ""
+                                     << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("empty sqlite path") << "sqlite:" << false << 0 << ""
+                                       << ""
+                                       << ""
+                                       << "";
 }
 
 void tst_ConnectionTarget::fromUrl()
@@ -99,7 +125,7 @@ void tst_ConnectionTarget::fromUrl()
 void tst_ConnectionTarget::sqlServerString()
 {
     QCOMPARE(ConnectionTarget::sqlServerConnectionString("hq", "sa", "secret"),
-             QStringLiteral("driver={SQL Server};server=hq;uid=sa;pwd=secret;database=Pelkor"));
+        QStringLiteral("driver={SQL Server};server=hq;uid=sa;pwd=secret;database=Pelkor"));
     const ConnectionTarget t = ConnectionTarget::fromSettings("hq,1444", "sa", "secret");
     const QString s = t.odbcConnectionString();
     QVERIFY2(s.contains(QStringLiteral(";uid=sa;pwd=secret;database=Pelkor")), qPrintable(s));
@@ -114,11 +140,16 @@ void tst_ConnectionTarget::odbcValuesCannotBreakTheString_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("written");
-    QTest::newRow("plain") << "abc" << "abc";
-    QTest::newRow("semicolon") << "a;database=master" << "{a;database=master}";
-    QTest::newRow("brace") << "a}b" << "{a}}b}";
-    QTest::newRow("leading blank") << " ab" << "{ ab}";
-    QTest::newRow("quote") << "it's" << "it's";
+    QTest::newRow("plain") << "abc"
+                           << "abc";
+    QTest::newRow("semicolon") << "a;database=master"
+                               << "{a;database=master}";
+    QTest::newRow("brace") << "a}b"
+                           << "{a}}b}";
+    QTest::newRow("leading blank") << " ab"
+                                   << "{ ab}";
+    QTest::newRow("quote") << "it's"
+                           << "it's";
 }
 
 void tst_ConnectionTarget::odbcValuesCannotBreakTheString()
@@ -127,16 +158,18 @@ void tst_ConnectionTarget::odbcValuesCannotBreakTheString()
     QFETCH(QString, written);
     QCOMPARE(ConnectionTarget::odbcValue(password), written);
     const QString s = ConnectionTarget::sqlServerConnectionString("hq", "sa", password);
-    QCOMPARE(s, QStringLiteral("driver={SQL Server};server=hq;uid=sa;pwd=%1;database=Pelkor").arg(written));
+    QCOMPARE(s,
+        QStringLiteral("driver={SQL Server};server=hq;uid=sa;pwd=%1;database=Pelkor").arg(written));
 }
 
 void tst_ConnectionTarget::postgresString()
 {
-    const ConnectionTarget t = ConnectionTarget::fromSettings("pgsql:127.0.0.1:5433/water", "pelkor", "p;w");
+    const ConnectionTarget t
+        = ConnectionTarget::fromSettings("pgsql:127.0.0.1:5433/water", "pelkor", "p;w");
     const QString s = t.odbcConnectionString();
     QVERIFY2(s.startsWith(QStringLiteral("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5433;"
                                          "Database=water;Uid=pelkor;Pwd={p;w}")),
-             qPrintable(s));
+        qPrintable(s));
 }
 
 void tst_ConnectionTarget::timeouts()
@@ -147,7 +180,8 @@ void tst_ConnectionTarget::timeouts()
         QStringLiteral("connect_timeout=%1").arg(ConnectionTarget::LoginTimeoutSeconds)));
     QVERIFY(pg.connectOptions().contains(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=")));
     QVERIFY(ConnectionTarget::LoginTimeoutSeconds <= 10);
-    QCOMPARE(ConnectionTarget::fromSettings("sqlite:/x", "", "").driverName(), QStringLiteral("QSQLITE"));
+    QCOMPARE(ConnectionTarget::fromSettings("sqlite:/x", "", "").driverName(),
+        QStringLiteral("QSQLITE"));
     QCOMPARE(pg.driverName(), QStringLiteral("QODBC"));
 }
 
