@@ -39,6 +39,17 @@ as_pg psql -q -h "$DIR/sock" -p "$PORT" -U "$SUPER" -d postgres \
     -c "CREATE ROLE pelkor LOGIN CREATEDB PASSWORD '$PW'" \
     -c "CREATE DATABASE pelkor OWNER pelkor" >/dev/null
 
+# The reliability harness restarts the server under a working program:
+# "$PELKOR_TEST_PG_RESTART" fast|immediate
+cat > "$DIR/restart" <<RESTART
+#!/bin/bash
+if [ "\$(id -u)" = 0 ]; then
+    exec runuser -u postgres -- "$PGBIN/pg_ctl" -D "$DIR/data" -l "$DIR/log" -m "\$1" -w restart >/dev/null
+fi
+exec "$PGBIN/pg_ctl" -D "$DIR/data" -l "$DIR/log" -m "\$1" -w restart >/dev/null
+RESTART
+chmod 755 "$DIR/restart"
+export PELKOR_TEST_PG_RESTART="$DIR/restart"
 export PELKOR_TEST_PG="pgsql://pelkor:$PW@127.0.0.1:$PORT/pelkor"
 echo "PostgreSQL test server on 127.0.0.1:$PORT"
 set +e
